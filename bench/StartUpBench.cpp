@@ -31,6 +31,7 @@
 #include "core/jobs/ExecutionController.h"
 #include "core/services/Globals.h"
 #include "core/services/InstanceLocator.h"
+#include "core/services/MemoryController.h"
 #include "engine/Application.h"
 #include "engine/gl/EglHeadlessContext.h"
 #include "engine/render/RenderTexture.h"
@@ -270,6 +271,8 @@ BENCHMARK(BM_StartUp)
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--plant") {
+        // As the program's own start does, before any thread.
+        core::MemoryController::ShareHeapsAmongThreads();
         return RunPlant(argv[2]);
     }
     Program() = std::filesystem::canonical("/proc/self/exe").string();

@@ -16,6 +16,8 @@
 #include "core/logging/IDebugLogger.h"
 #include "core/services/CommandLineHelper.h"
 #include "core/services/Globals.h"
+#include "core/services/MemoryController.h"
+#include "core/services/MemoryController.h"
 #include "model/files/ProjectInfoRepository.h"
 #include "platform/auth/RedirectChannel.h"
 #include "platform/http/UriRedaction.h"
@@ -51,6 +53,8 @@ void RestartOnTheStartScreen(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread: the allocator fixes its number of heaps when the first thread of its own asks.
+    qzr::core::MemoryController::ShareHeapsAmongThreads();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Started by the desktop with a link of the program's scheme (a login redirect or a command link): the
     // running viewer takes it.

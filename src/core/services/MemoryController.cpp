@@ -136,6 +136,10 @@ void MemoryController::MergeFreedBlocksAtOnce() {
     mallopt(M_MXFAST, 0);
 }
 
+void MemoryController::ShareHeapsAmongThreads() {
+    mallopt(M_ARENA_MAX, kHeapCount);
+}
+
 void MemoryController::Update() {
     if (!_forceCollect) {
         return;

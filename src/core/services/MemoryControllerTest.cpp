@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <latch>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/state/ConfigKey.h"
@@ -119,6 +122,49 @@ TEST(MemoryControllerTest, ProcessFiguresArePlausible) {
     EXPECT_GT(info.FreePhysicalMemory(), 0);
     EXPECT_GT(info.TotalMemoryUsage(), 0);
     EXPECT_GE(info.UnusedHeap(), 0);
+}
+
+// Threads that allocate at once, after the setting, share the few heaps instead of taking one each.
+TEST(MemoryControllerTest, ThreadsShareAFewHeaps) {
+#if defined(QZR_TEST_SANITIZED)
+    GTEST_SKIP() << "the sanitizers bring allocators of their own";
+#else
+    MemoryController::ShareHeapsAmongThreads();
+    constexpr int kThreads = 8;
+    std::latch allocated(kThreads);
+    std::latch done(1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            void* (*volatile allocate)(std::size_t) = std::malloc;
+            void* block = allocate(256);
+            allocated.count_down();
+            done.wait();
+            std::free(block);
+        });
+    }
+    allocated.wait();
+    // The allocator's own account of its heaps, one <heap nr="..."> element each.
+    char* text = nullptr;
+    std::size_t length = 0;
+    FILE* report = open_memstream(&text, &length);
+    ASSERT_NE(report, nullptr);
+    malloc_info(0, report);
+    std::fclose(report);
+    const std::string xml(text, length);
+    std::free(text);
+    done.count_down();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::size_t heaps = 0;
+    for (std::size_t at = xml.find("<heap nr="); at != std::string::npos;
+         at = xml.find("<heap nr=", at + 1)) {
+        ++heaps;
+    }
+    EXPECT_GE(heaps, 1U);
+    EXPECT_LE(heaps, static_cast<std::size_t>(MemoryController::kHeapCount)) << xml;
+#endif
 }
 
 TEST(MemoryControllerTest, ALargeBlockFreedAfterABiggerOneStillGoesBackToTheSystem) {
