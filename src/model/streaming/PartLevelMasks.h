@@ -9,8 +9,8 @@
 namespace qzr::model::streaming {
 
 // A set of levels for each of many parts, a bit a level (levels 0 to 7), in one open-addressed array of
-// 16-byte slots: the book of loaded levels that draw nothing, which a large plant seen whole holds for
-// hundreds of thousands of parts, takes some 20 bytes a part instead of a map node and a record each.
+// 12-byte slots: the book of loaded levels that draw nothing, which a large plant seen whole holds for
+// hundreds of thousands of parts, takes some 14 bytes a part instead of a map node and a record each.
 // A part is in the set while it has a level.
 class PartLevelMasks {
 public:
@@ -43,11 +43,13 @@ public:
     }
 
 private:
+    // The levels sit in the tail padding of the part's identifier: 12 bytes a slot.
     struct Slot {
-        PartIdentifier Part;
+        [[no_unique_address]] PartIdentifier Part;
         // 0 for a free slot: a part in the set has a level.
         std::uint8_t Levels = 0;
     };
+    static_assert(sizeof(Slot) <= 12, "a large plant keeps a slot for each part seen whole");
     // The slot of `part`, or the free slot where it would go; the array must have a free slot.
     std::size_t Find(const PartIdentifier& part) const;
     std::size_t Home(const PartIdentifier& part) const;
