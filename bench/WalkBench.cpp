@@ -115,7 +115,7 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
         steep.clear();
         constexpr std::size_t kProbes = 200;
         std::size_t probes = 0;
-        for (const auto& [part, levels] : meshes->LoadedMeshParts()) {
+        for (const auto& [part, levels] : meshes->LoadedMeshParts().Drawn()) {
             if (probes == kProbes) {
                 break;
             }
@@ -151,7 +151,8 @@ void BM_WalkStepWithCollisionOnAMillionObjects(benchmark::State& state) {
     avatars->OnPointerUp({-1.0F, -1.0F});
     auto* walker = figure->GetComponent<tools::AvatarSelection>();
     // The first of those places where the figure stands on the part and its step forward and back is free,
-    // so that the timed step is a whole step (the collision test, the move and the ground ray), not a refusal.
+    // so that the timed step is a whole step (the collision test, the move and the ground ray), not a
+    // refusal.
     std::optional<math::types::Vector3> target;
     for (const math::types::Vector3& candidate : candidates) {
         figure->transform().setPosition(candidate + math::types::Vector3::up * 0.2F);
@@ -195,8 +196,9 @@ int main(int argc, char** argv) {
     std::printf(
         "walk step with collision on %zu objects: %.3f ms (goal <= 2 ms); without collision: %.3f ms\n",
         bench::PlantSize(), f.collisionMs, f.plainMs);
-    std::printf("the figure stands on the plant: %s, %.3f above the surface the ray met; free to step: %s; "
-                "timed steps that moved: %d of %d\n",
-                f.grounded ? "yes" : "no", f.height, f.freeSpot ? "yes" : "no", f.movedSteps, kSteps);
+    std::printf(
+        "the figure stands on the plant: %s, %.3f above the surface the ray met; free to step: %s; "
+        "timed steps that moved: %d of %d\n",
+        f.grounded ? "yes" : "no", f.height, f.freeSpot ? "yes" : "no", f.movedSteps, kSteps);
     return 0;
 }
