@@ -97,10 +97,12 @@ public:
     // The worker threads share kHeapCount heaps with the main thread instead of taking one each: the
     // loading workers make blocks that the main thread keeps or frees, and each worker's own heap kept
     // what was freed of it between the blocks still held (some 40 MB at a million-object plant with 15
-    // workers), where a few shared heaps use the freed room again. Called first thing in main, before any
-    // thread starts: the allocator fixes the number of its heaps when a thread first needs one of its own.
+    // workers), where a few shared heaps use the freed room again. Fewer heaps keep less still but make
+    // the workers wait for each other: with two, loading such a plant took a tenth longer. Called first
+    // thing in main, before any thread starts: the allocator fixes the number of its heaps when a thread
+    // first needs one of its own.
     static void ShareHeapsAmongThreads();
-    static constexpr int kHeapCount = 2;
+    static constexpr int kHeapCount = 4;
 
 private:
     std::shared_ptr<const ISystemMemoryInfo> _info;
