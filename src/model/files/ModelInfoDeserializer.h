@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/collections/OrderedMap.h"
@@ -33,6 +34,19 @@ public:
                             math::types::Bounds& viewBounds, std::optional<AspectTable>& aspects,
                             std::optional<std::vector<float>>& rasterSizePerLod,
                             const ShareCallback& firstObjectsShare = nullptr);
+
+    // The same walk, handing over each object's bytes unread (valid during the call only) and the
+    // position in the content where they end, for a reader that reads them elsewhere (ModelObjectReader).
+    using RecordCallback = std::function<void(std::string_view objectBytes, std::uint64_t endPosition)>;
+    static void DeserializeRecords(shared::Stream& stream, const RecordCallback& recordCallback,
+                                   SerializationModel::Vector3D& geometryTranslation,
+                                   math::types::Bounds& viewBounds, std::optional<AspectTable>& aspects,
+                                   std::optional<std::vector<float>>& rasterSizePerLod,
+                                   const ShareCallback& firstObjectsShare = nullptr);
+
+    // Within a catch block: throws the error being handled again as a base::FormatError that says where
+    // in the content it arose, as the walk reports its own errors; any other error passes unchanged.
+    [[noreturn]] static void RethrowLocated(std::uint64_t position);
 };
 
 }  // namespace qzr::model

@@ -25,6 +25,8 @@ public:
     // 255 to 1) cannot make the tables exhaust memory: the load fails with an error instead.
     static constexpr std::int64_t MaxObjectCount = 64 << 20;
     static constexpr std::int64_t MaxPartCount = 64 << 20;
+    // A file of this many bytes or more has its objects read on several threads.
+    static constexpr std::int64_t SharedReadingBytes = 256 << 10;
 
     OctreeRepository() = default;
 
