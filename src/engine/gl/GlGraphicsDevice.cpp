@@ -131,6 +131,13 @@ std::shared_ptr<GlGraphicsDevice> GlGraphicsDevice::Create() {
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         caps.maxAnisotropy = std::max(1.0F, most);
     }
+    // Mesa's software rasterisers filter anisotropically at a cost without bound: at a grazing view of a
+    // textured surface, llvmpipe spent 48 s of one thread on a single draw of 288 triangles (a texture of
+    // 256 x 128, eight samples asked for). There, textures are filtered without anisotropy.
+    const std::string& renderer = caps.graphicsDeviceName;
+    if (renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos) {
+        caps.maxAnisotropy = 1.0F;
+    }
     caps.maxSamples = std::max(1, std::min({Integer(GL_MAX_SAMPLES), Integer(GL_MAX_COLOR_TEXTURE_SAMPLES),
                                             Integer(GL_MAX_DEPTH_TEXTURE_SAMPLES)}));
     for (GLuint i = 0; i < 3; ++i) {

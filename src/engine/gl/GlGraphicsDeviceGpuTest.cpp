@@ -1,9 +1,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/device/GraphicsDevice.h"
@@ -170,6 +172,28 @@ TEST(GlGraphicsDeviceGpuTest, AMultisampledPictureResolvesToTheDriversOwnResolve
     for (const TextureHandle t : {picture, ours, drivers}) {
         device.DestroyTexture(t);
     }
+}
+
+// A texture asks for eight anisotropic samples; a software rasteriser filters it without anisotropy (its
+// anisotropic filtering can take most of a minute for one draw at a grazing view), any other device with
+// as many as it has up to eight.
+TEST(GlGraphicsDeviceGpuTest, ASoftwareRasteriserFiltersTexturesWithoutAnisotropy) {
+    QZR_REQUIRE_GPU();
+    GraphicsDevice& device = *GraphicsDevice::current();
+    TextureDescription description;
+    description.width = 4;
+    description.height = 4;
+    const TextureHandle texture = device.CreateTexture(description);
+    device.SetSampler(texture, FilterMode::Trilinear, TextureWrapMode::Repeat, 8);
+    GLfloat anisotropy = 0.0F;
+    glGetTextureParameterfv(texture.value(), GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    GLfloat most = 1.0F;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+    const bool software =
+        renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+    EXPECT_EQ(anisotropy, software ? 1.0F : std::min(8.0F, most)) << renderer;
+    device.DestroyTexture(texture);
 }
 
 }  // namespace
