@@ -25,6 +25,9 @@ namespace {
 // A run ends after this many objects or bytes, whichever comes first.
 constexpr std::size_t RunObjects = ModelInfoDeserializer::SizingObjects;
 constexpr std::size_t RunBytes = 1u << 20;
+// The object bytes on their way at once, beyond the run being filled: a file of a few very large objects
+// (one may take up to ModelInfoDeserializer::MaxFieldLength) holds no more than a single pass would.
+constexpr std::size_t BytesOnTheirWay = 8 * RunBytes;
 
 [[noreturn]] void Corrupt(const std::string& message) {
     throw base::FormatError("Octree file: " + message);
@@ -186,6 +189,10 @@ struct Run {
 
     void Reset(std::int64_t firstObject) {
         FirstObject = firstObject;
+        // A run that held a very large object gives its room back.
+        if (Bytes.capacity() > 2 * RunBytes) {
+            std::vector<char>().swap(Bytes);
+        }
         Bytes.clear();
         Ends.clear();
         Positions.clear();
@@ -307,7 +314,10 @@ private:
     // The run to fill next, once the tables have taken the one that was there.
     Run& Free(std::int64_t firstObject) {
         std::unique_lock lock(_lock);
-        _free.wait(lock, [this] { return _stopped || _submitted - _merged < _runs.size(); });
+        _free.wait(lock, [this] {
+            return _stopped || (_submitted - _merged < _runs.size() &&
+                                (_bytesOnTheirWay < BytesOnTheirWay || _submitted == _merged));
+        });
         if (_stopped) {
             throw Stopped{};
         }
@@ -317,9 +327,10 @@ private:
         return run;
     }
 
-    void Submit(Run&) {
+    void Submit(Run& run) {
         {
             const std::scoped_lock lock(_lock);
+            _bytesOnTheirWay += run.Bytes.size();
             ++_submitted;
         }
         _work.notify_one();
@@ -405,6 +416,7 @@ private:
                 break;
             }
             run.Read = false;
+            _bytesOnTheirWay -= run.Bytes.size();
             ++_merged;
             _free.notify_one();
         }
@@ -470,6 +482,7 @@ private:
     std::size_t _submitted = 0;
     std::size_t _taken = 0;
     std::size_t _merged = 0;
+    std::size_t _bytesOnTheirWay = 0;  // of the runs submitted and not merged
     bool _walked = false;
     bool _merging = false;
     bool _stopped = false;
