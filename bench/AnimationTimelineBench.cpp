@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "tools/animation/AnimatableItem.h"
 #include "tools/animation/AnimationEditorController.h"
 #include "tools/animation/AnimationPersistenceManager.h"
@@ -32,14 +33,7 @@ constexpr int kRowHeight = 10;
 constexpr int kWidth = 1000;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_animationtimeline";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_animationtimeline");
 }
 
 class NoObjects final : public IObjectColorTarget {

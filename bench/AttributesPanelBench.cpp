@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "NamedPackage.h"
+#include "OffscreenApplication.h"
 #include "attributes/keys_and_sets/AttributeLoadingTestSupport.h"
 #include "attributes/ui/AttributesPanel.h"
 #include "interaction/selection/Selection.h"
@@ -42,12 +43,7 @@ std::filesystem::path PanelPackage() {
 }
 
 QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "bench_attributespanel";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
+    return qzr::bench::OffscreenApplication("bench_attributespanel");
 }
 
 // Clicks on objects spread over the package, read through `prefix`; prints and reports the times.

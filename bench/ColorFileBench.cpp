@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
             "the picture did not show it within two minutes (goal <= 1000 ms); the file read alone %.0f ms\n",
             f.lines, kObjects, f.loaderMs, f.frames, f.readMs);
         std::fflush(stdout);
+        qzr::bench::RemoveFolders();
         std::_Exit(1);
     }
     std::printf(
@@ -190,5 +191,6 @@ int main(int argc, char** argv) {
         f.readMs > 0 ? f.applyMs / f.readMs : 0.0);
     // The program's scene goes with the process.
     std::fflush(stdout);
+    qzr::bench::RemoveFolders();
     std::_Exit(0);
 }

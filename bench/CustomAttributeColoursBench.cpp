@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
             "it (goal <= 1000 ms)\n",
             kObjects, f.setValues);
         std::fflush(stdout);
+        qzr::bench::RemoveFolders();
         std::_Exit(1);
     }
     std::printf(
@@ -180,5 +181,6 @@ int main(int argc, char** argv) {
         kObjects, f.setValues, f.colourMs);
     // The program's scene goes with the process.
     std::fflush(stdout);
+    qzr::bench::RemoveFolders();
     std::_Exit(0);
 }

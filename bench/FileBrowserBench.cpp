@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/state/GuiStateHandler.h"
 #include "engine/scene/Scene.h"
@@ -36,14 +37,7 @@ using namespace qzr;
 namespace fs = std::filesystem;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_filebrowser";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_filebrowser");
 }
 
 void BM_ListFolderInFileBrowser(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "QuietLogger.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InitializationObserver.h"
 #include "core/services/InstanceLocator.h"
@@ -65,7 +66,11 @@ void BM_InteractionFrame(benchmark::State& state) {
         auto* camera = eye->AddComponent<engine::Camera>();
         rig = interaction::AddInteraction(*camera);
         engine::ScriptedInputProvider input;
-        rig.Camera->SetupCamera(math::types::Bounds({50, 0, 5000}, {100, 10, 10000}));
+        {
+            // The camera's set-up is logged, once for each of the benchmark's runs.
+            const bench::ScopedQuietLogger quiet;
+            rig.Camera->SetupCamera(math::types::Bounds({50, 0, 5000}, {100, 10, 10000}));
+        }
         input.MoveMouse({640, 360});
         clock.now += 1.0;
         engine::Application::Frame(executor);

@@ -39,6 +39,7 @@ struct MainWindowBench {
     // The application, with the 3D view's OpenGL format.
     void StartApplication() {
         engine::EngineView::ConfigureDefaultFormat();
+        UsePrivateUserFolders();
         application = std::make_unique<QApplication>(argc, argv);
     }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "core/jobs/ExecutionController.h"
 #include "core/services/InstanceLocator.h"
 #include "core/state/GuiStateHandler.h"
@@ -36,14 +37,7 @@ using namespace qzr;
 using interaction::UIID;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_menu";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_menu");
 }
 
 struct Menu {

@@ -88,6 +88,7 @@ int RunExport(const std::string& folder, const std::string& objPath) {
                 static_cast<std::uintmax_t>(fs::file_size(objPath)));
     std::fflush(stdout);
     // The program's scene goes with the process.
+    qzr::bench::RemoveFolders();
     std::_Exit(0);
 }
 

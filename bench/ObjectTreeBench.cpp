@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "OffscreenApplication.h"
 #include "core/services/InstanceLocator.h"
 #include "trees/FolderObject.h"
 #include "trees/ObjectAvailabilityMapping.h"
@@ -28,14 +29,7 @@ namespace {
 using namespace qzr;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_objecttree";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_objecttree");
 }
 
 // A tree manager holding `objects` objects: folders of 100 notes each below the model root.

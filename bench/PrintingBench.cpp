@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietLogger.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/jobs/ExecutionController.h"
@@ -178,6 +179,8 @@ void BM_IsometricBatchOf100Sheets(benchmark::State& state) {
     const std::filesystem::path pdf = program.folder / "iso-batch.pdf";
     double seconds = 0;
     std::uintmax_t bytes = 0;
+    // Each sheet logs its fitting and its page.
+    const bench::ScopedQuietLogger quiet;
     for (auto _ : state) {
         output::TwoSidedISOServices services{program.scene.MainCamera,
                                              program.scene.Selection,

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "FixedGeometryTranslation.h"
 #include "HeadlessContext.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
@@ -112,6 +113,8 @@ void FrameWithSpheres(benchmark::State& state, int spheres) {
         return;
     }
     using namespace qzr;
+    // The spheres place themselves through the model's coordinates, as they would in a loaded plant.
+    const bench::ScopedGeometryTranslation translation;
     engine::Scene scene;
     auto picture = std::make_shared<engine::RenderTexture>(1280, 720, 24, 4);
     auto* camera = engine::SceneObject::Create("Main Camera")->AddComponent<engine::Camera>();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "OffscreenApplication.h"
 #include "output/reports/ReportGeneratorResult.h"
 #include "output/reports/ReportTestSupport.h"
 #include "output/ui/IGridViewController.h"
@@ -27,14 +28,7 @@ using namespace qzr;
 using namespace qzr::output;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_reportgrid";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_reportgrid");
 }
 
 constexpr int kColumns = 10;

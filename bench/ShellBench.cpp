@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "OffscreenApplication.h"
+#include "QuietLogger.h"
 #include "core/jobs/ExecutionController.h"
 #include "engine/Application.h"
 #include "engine/scene/Scene.h"
@@ -28,14 +30,7 @@ namespace {
 using namespace qzr;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_shell";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_shell");
 }
 
 struct Host {
@@ -89,6 +84,8 @@ BENCHMARK(BM_PagingListScrollStep)->Arg(1000)->Arg(100000)->Unit(benchmark::kMil
 void BM_MessageBoxOpenClose(benchmark::State& state) {
     Host host;
     shell::MessageBoxManager boxes;
+    // Each box opened is logged.
+    const bench::ScopedQuietLogger quiet;
     for (auto _ : state) {
         shell::MessageBoxUIHandler* box =
             boxes.Show("Save the changes?", "Question", shell::MessageBoxButtonLayout::YesNo);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "MedianTime.h"
+#include "OffscreenApplication.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "math/conversions/CoordinateConversions.h"
@@ -124,9 +125,8 @@ double MedianMs(const std::function<void()>& run, int runs) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+int main() {
+    qzr::bench::OffscreenApplication("bench_sketchcatalogue");
     qzr::math::Extensions::SetWarningSink([](std::string_view) {});
     const fs::path root = fs::temp_directory_path() / ("qzr_bench_catalogue_" + std::to_string(::getpid()));
     fs::create_directories(root / "Data");

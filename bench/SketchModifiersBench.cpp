@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FixedGeometryTranslation.h"
 #include "MedianTime.h"
 #include "SymbolXml.h"
 #include "engine/scene/Scene.h"
@@ -169,6 +170,8 @@ Handle* MakeHandle(qzr::engine::Scene& scene, items::SketchItem& item, const Vec
 }  // namespace
 
 int main() {
+    // The handles work in the model's coordinates, as they would in a loaded plant.
+    const qzr::bench::ScopedGeometryTranslation translation;
     qzr::engine::Scene scene;
     auto storage = std::make_shared<qzr::model::streaming::MeshStorage>();
     qzr::model::meshes::MeshCache cache{storage};

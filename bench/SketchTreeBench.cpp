@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "MedianTime.h"
+#include "OffscreenApplication.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneObject.h"
 #include "interaction/selection/Selection.h"
@@ -36,14 +37,7 @@ constexpr int kItems = 10000;
 constexpr int kContainers = 100;
 
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_sketchtree";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    static auto* application = new QApplication(argc, argv);
-    return *application;
+    return bench::OffscreenApplication("bench_sketchtree");
 }
 
 std::string ItemName(int i) {

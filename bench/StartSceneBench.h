@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CameraTurn.h"
+#include "RunFolders.h"
 #include "app/Setup.h"
 #include "app/StartScene.h"
 #include "core/jobs/ExecutionController.h"
@@ -144,6 +145,7 @@ inline bool LoadAndSettle(Clock::duration timeout, long& frames) {
 inline interaction::MainCameraController* StartLoadedPlant(
     const std::filesystem::path& folder, int width = 1280, int height = 800,
     Clock::duration timeout = std::chrono::minutes(5)) {
+    UsePrivateUserFolders();
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(width, height, 24, 1));
     engine::SceneRenderer::Install();
     core::Globals::LoadedProjectPath = folder.string() + "/";
@@ -171,6 +173,7 @@ inline void TurnedFrame(interaction::IMainCameraInterface& camera, float angle) 
 // schedules a few frames on would otherwise be drawn during the work timed next. False when the package
 // did not load or its picture was not drawn in time.
 inline bool StartProgram(const std::string& folder, Clock::duration timeout, long& frames) {
+    UsePrivateUserFolders();
     engine::Screen::setOffscreenTarget(std::make_shared<engine::RenderTexture>(1280, 800, 24, 1));
     static OnDemandFrames onDemand(engine::SceneRenderer::Install());
     engine::Application::setRenderer(&onDemand);

@@ -71,6 +71,8 @@ std::vector<VideoFrame> PlantFrames(std::string& error, double& captureMs) {
         return frames;
     }
     made = true;
+    // GStreamer keeps its registry in the user's cache.
+    bench::UsePrivateUserFolders();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzr-streaming-bench";
     std::filesystem::remove_all(folder);
     testing::SamplePackage::Write(testing::SamplePlant::Build(), folder);
@@ -346,6 +348,7 @@ void BM_BaselineGStreamerVp8(benchmark::State& state) {
         return;
     }
     const std::vector<Picture> pictures = HeldPictures(frames);
+    bench::UsePrivateUserFolders();
     gst_init(nullptr, nullptr);
     for (auto _ : state) {
         const std::string description =

@@ -7,32 +7,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
-namespace qzr::bench {
-
-// Folders a window benchmark writes (its package, its settings). The process ends without running the
-// destructors of the window it keeps open, so the main function removes them before it ends.
-inline std::vector<std::filesystem::path>& FoldersToRemove() {
-    static std::vector<std::filesystem::path> folders;
-    return folders;
-}
-
-inline void RemoveFoldersWhenDone(std::filesystem::path folder) {
-    FoldersToRemove().push_back(std::move(folder));
-}
-
-inline void RemoveFolders() {
-    for (const auto& folder : FoldersToRemove()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    FoldersToRemove().clear();
-}
-
-}  // namespace qzr::bench
+#include "RunFolders.h"
 
 #define QZR_WINDOW_BENCHMARK_MAIN()                                                                      \
     int main(int argc, char** argv) {                                                                    \
