@@ -3,10 +3,13 @@
 // The folders a benchmark's run writes, removed when it ends, and the folders Qt, its plug-ins and the
 // program write for the user (settings, caches, the runtime folder) pointed at a folder of the run's own:
 // a benchmark leaves nothing behind in the user's home or in the temporary folder, and the user's own
-// settings and caches neither change nor colour its figures.
+// settings and caches neither change nor colour its figures. Only the OpenGL driver's shader cache stays
+// the user's (see KeepDriverShaderCache).
 
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +68,25 @@ inline void RemoveFolderWhenDoneIfEmpty(std::filesystem::path folder) {
     RemoveWhenDone({std::move(folder), true});
 }
 
+// The OpenGL driver's cache of compiled shaders stays where the driver keeps it (the user's cache, as for
+// every program that draws): with a cache of its own, each run would compile every shader again in its
+// first frames and time that as drawing.
+inline void KeepDriverShaderCache() {
+    if (std::getenv("MESA_SHADER_CACHE_DIR") != nullptr || std::getenv("MESA_GLSL_CACHE_DIR") != nullptr) {
+        return;
+    }
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && *xdg == '/') {
+        cache = xdg;
+    } else if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
+        cache = std::string(user->pw_dir) + "/.cache";
+    } else {
+        return;
+    }
+    // The driver keeps its cache in a folder of its own name inside the one named here.
+    ::setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 1);
+}
+
 // Called before the application is made; later calls change nothing.
 inline void UsePrivateUserFolders() {
     static bool done = false;
@@ -81,6 +103,7 @@ inline void UsePrivateUserFolders() {
         return;
     }
     RemoveFoldersWhenDone(root);
+    KeepDriverShaderCache();
     const std::pair<const char*, const char*> folders[] = {{"XDG_CACHE_HOME", "cache"},
                                                            {"XDG_CONFIG_HOME", "config"},
                                                            {"XDG_DATA_HOME", "data"},
