@@ -7,7 +7,6 @@
 // the user's (see KeepDriverShaderCache).
 
 #include <pwd.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
